@@ -143,13 +143,6 @@ OpenGLProbeResult probeOpenGL(bool fallbackAttempt)
     if (fallbackAttempt)
         setDefaultSurfaceFormatGL33();
 
-    if (!fallbackAttempt) {
-        // Shared contexts are made with the format the application object saw.
-        const QOpenGLContext* shared = QOpenGLContext::globalShareContext();
-        if (shared && !shared->isValid())
-            qWarning() << "The global shared OpenGL context is not valid";
-    }
-
     OpenGLProbeResult result;
     result.fallback = fallbackAttempt;
     QSurfaceFormat failedFormat;

@@ -370,7 +370,6 @@ int main(int argc, char** argv)
         // a software renderer, before the window appears).
         if (!qEnvironmentVariableIsSet("QT_ENABLE_GLYPH_CACHE_WORKAROUND"))
             qputenv("QT_ENABLE_GLYPH_CACHE_WORKAROUND", "1");
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
         QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL, true);
         QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
         QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);

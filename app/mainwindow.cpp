@@ -306,6 +306,9 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     // Every scene object draws its masks and clip shapes with the plain look.
     OV2::installDefaultSceneLook();
     m_glManager = std::make_unique<OV2::GLManager>();
+    // The render context is made before the canvas and the outputs make
+    // theirs, which share with it; it is made current at the first show.
+    m_glManager->createContext();
     // Animated parameters (LFOs, interpolators) make their ressources on
     // this window's render side.
     m_glManager->useForAnimableParameters();

@@ -8,6 +8,7 @@
 #include "app/Canevas/canvaspainter.h"
 #include "app/Canevas/partialpresent.h"
 #include "src/core/heaprelease.h"
+#include "src/core/base/glutils.h"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -301,7 +302,7 @@ private:
         }
         if (!m_context) {
             m_context = std::make_unique<QOpenGLContext>();
-            m_context->setShareContext(QOpenGLContext::globalShareContext());
+            m_context->setShareContext(OV2::applicationShareContext());
             m_context->setFormat(requestedFormat());
             if (!m_context->create())
                 qWarning() << "The canvas's OpenGL context could not be made";
@@ -1104,7 +1105,7 @@ void OV_CanvasDrawWidget::createSurface(const QSurfaceFormat& format)
     // rest of the main window is built; the window takes the context at its
     // first paint.
     m_surface = new CanvasSurfaceWindow(
-        this, std::make_unique<OV2::CanvasContextWarmUp>(windowFormat, QOpenGLContext::globalShareContext(),
+        this, std::make_unique<OV2::CanvasContextWarmUp>(windowFormat, OV2::applicationShareContext(),
                                                          std::max(0, format.samples())));
     m_surface->setFormat(windowFormat);
     // The keyboard stays with the widgets: a click on the window gives it

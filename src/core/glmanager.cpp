@@ -251,6 +251,7 @@ GLManager::~GLManager()
     // QThread must not be destroyed.
     stop();
     m_surface.reset();
+    withdrawApplicationShareContext(m_context.get());
     m_context.reset();
     m_taskQueue.reset();
     m_graphicsThread.reset();
@@ -280,6 +281,21 @@ bool GLManager::metaTypesRegistered()
     return g_metaTypesRegistered.load();
 }
 
+bool GLManager::createContext()
+{
+    if (m_context->isValid())
+        return true;
+    QSurfaceFormat format = defaultSurfaceFormat();
+    format.setSwapBehavior(QSurfaceFormat::SingleBuffer);
+    m_context->setFormat(format);
+    if (QOpenGLContext* share = applicationShareContext())
+        m_context->setShareContext(share);
+    if (!m_context->create())
+        return false;
+    registerApplicationShareContext(m_context.get());
+    return true;
+}
+
 bool GLManager::initializeGL(std::function<void()> completion)
 {
     {
@@ -288,17 +304,11 @@ bool GLManager::initializeGL(std::function<void()> completion)
             return false;
         m_initializing = true;
     }
-    QOpenGLContext* share = QOpenGLContext::globalShareContext();
     m_surface->setFormat(defaultSurfaceFormat());
     m_surface->create();
-    QSurfaceFormat format = defaultSurfaceFormat();
-    format.setSwapBehavior(QSurfaceFormat::SingleBuffer);
-    m_context->setFormat(format);
-    if (share)
-        m_context->setShareContext(share);
     // Reported, not thrown: the caller shows the user why nothing renders.
     // initializing stays set, so no later call retries.
-    if (!m_context->create() || !m_surface->isValid()) {
+    if (!createContext() || !m_surface->isValid()) {
         qCritical().noquote() << "GLManager: context creation failed";
         return false;
     }

@@ -124,6 +124,11 @@ public:
     static void registerMetaTypes();
     static bool metaTypesRegistered();
 
+    // On the GUI thread, before initializeGL: makes the render context, not
+    // yet current anywhere, which every later context of the application
+    // shares with (applicationShareContext). Made once; true when it exists.
+    // initializeGL makes it when nobody did.
+    bool createContext();
     // On the GUI thread, once: creates the shared context and posts its GL
     // initialisation; the completion runs on the render thread at the end.
     // A second call is ignored and its completion dropped. Returns false, with

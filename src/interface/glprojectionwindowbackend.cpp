@@ -13,8 +13,11 @@
 namespace OV2 {
 
 GLProjectionWindowBackend::GLProjectionWindowBackend(ProjectionWindowBase* owner, GLManager* glManager)
-    : QOpenGLWindow(QOpenGLWindow::NoPartialUpdate, nullptr), ProjectionWindowBackend(owner), m_glManager(glManager)
+    : QOpenGLWindow(applicationShareContext(), QOpenGLWindow::NoPartialUpdate, nullptr), ProjectionWindowBackend(owner),
+      m_glManager(glManager)
 {
+    // The window's context, made at its first show, shares with the render
+    // context, whose textures it draws.
     // The window shows the blitted picture only: its surface needs no depth
     // or stencil buffer, which a software driver holds at the window's size.
     QSurfaceFormat format = defaultSurfaceFormat();

@@ -204,7 +204,6 @@ inline int runWithApplication(int argc, char** argv)
     pinGlDriverForLeakCheck();
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     registerMetaTypes();
     registerQmlTypes();
     OV_Orvane app(argc, argv);

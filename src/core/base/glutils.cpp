@@ -16,6 +16,8 @@ namespace OV2 {
 namespace {
 // Only ever goes from false to true.
 std::atomic<bool> g_gl33Fallback{false};
+// The registered render context; null when none lives.
+std::atomic<QOpenGLContext*> g_shareContext{nullptr};
 } // namespace
 
 QSurfaceFormat defaultSurfaceFormat()
@@ -151,6 +153,25 @@ QOpenGLFunctions_3_3_Core* makeOffscreenContext(QOpenGLContext& context, QOffscr
         return nullptr;
     auto* f = context.versionFunctions<QOpenGLFunctions_3_3_Core>();
     return f && f->initializeOpenGLFunctions() ? f : nullptr;
+}
+
+QOpenGLContext* applicationShareContext()
+{
+    if (QOpenGLContext* registered = g_shareContext.load(std::memory_order_acquire))
+        return registered;
+    return QOpenGLContext::globalShareContext();
+}
+
+void registerApplicationShareContext(QOpenGLContext* context)
+{
+    QOpenGLContext* none = nullptr;
+    g_shareContext.compare_exchange_strong(none, context, std::memory_order_acq_rel);
+}
+
+void withdrawApplicationShareContext(QOpenGLContext* context)
+{
+    QOpenGLContext* expected = context;
+    g_shareContext.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
 }
 
 } // namespace OV2

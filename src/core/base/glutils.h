@@ -54,4 +54,14 @@ QOpenGLFunctions_3_3_Core* gl33Functions(QOpenGLContext* context);
 QOpenGLFunctions_3_3_Core* makeOffscreenContext(QOpenGLContext& context, QOffscreenSurface& surface,
                                                 bool depthStencil = false);
 
+// The context every context of the application is made to share with, so
+// that each sees the render thread's textures: the render context once it
+// is made, else Qt's global share context (none unless the program asked Qt
+// for one). No context exists only to be shared with. Any thread.
+QOpenGLContext* applicationShareContext();
+// The render context registers itself when made (the first one, if several
+// render sides live at once) and withdraws when it goes.
+void registerApplicationShareContext(QOpenGLContext* context);
+void withdrawApplicationShareContext(QOpenGLContext* context);
+
 } // namespace OV2

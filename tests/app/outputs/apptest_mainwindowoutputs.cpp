@@ -6,6 +6,7 @@
 // main window back, and the open set-up stays above it. An output the
 // program opens by itself there is a window beside the main window.
 
+#include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
 #include "app/qmlregistration.h"
@@ -22,6 +23,8 @@
 #include "app/tutorial/tutorialcontroller.h"
 #include "app/tutorial/tutorialdialog.h"
 #include "src/core/base/gldriverpin.h"
+#include "src/core/base/glutils.h"
+#include "src/core/glmanager.h"
 #include "src/interface/glprojectionwindowbackend.h"
 #include "src/interface/projectionmanager.h"
 #include "src/interface/projectionwindow.h"
@@ -37,12 +40,14 @@
 #include <QDialog>
 #include <QExposeEvent>
 #include <QMenu>
+#include <QOpenGLContext>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QProcess>
 #include <QScreen>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -738,6 +743,41 @@ TEST_F(OutputsInMainWindow, TheWindowsToAnswerStayAboveAnOpenOutput)
     ASSERT_NE(output, nullptr);
     EXPECT_TRUE(spinUntil([&] { return isAbove(box, output->glBackend()); })) << "the message box comes above";
     box->close();
+    windowed->trigger();
+    ASSERT_TRUE(spinUntil([&] { return !manager->hasVisibleProjection(); }));
+}
+
+// The contexts of the running window: the render context, which the
+// canvas's context and an output's share with (both draw its textures), and
+// no context kept only to be shared with, such as a global share context of
+// Qt's. With no project only the render context and the canvas's live.
+TEST_F(OutputsInMainWindow, EveryContextSharesWithTheRenderContextAndNoneIsKeptOnlyToBeShared)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs the X11 platform";
+    GLManager* gl = window->glManager();
+    OV_CanvasDrawWidget* canvas = window->canvas();
+    ASSERT_TRUE(spinUntil([&] { return gl->isGLInitialized() && canvas->context(); }));
+    QOpenGLContext* render = gl->context();
+    EXPECT_EQ(QOpenGLContext::globalShareContext(), nullptr) << "a global share context was made";
+    EXPECT_EQ(applicationShareContext(), render);
+    const auto group = [&] {
+        const QList<QOpenGLContext*> shares = render->shareGroup()->shares();
+        return QSet<QOpenGLContext*>(shares.begin(), shares.end());
+    };
+    EXPECT_EQ(group(), (QSet<QOpenGLContext*>{render, canvas->context()}));
+
+    ProjectionManager* manager = window->projectionManager();
+    QAction* windowed = window->mainMenu()->action(QStringLiteral("actionOutputWindowed"));
+    ASSERT_NE(windowed, nullptr);
+    windowed->trigger();
+    GLProjectionWindowBackend* output = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        auto* projection = dynamic_cast<ProjectionWindow*>(manager->projectionWindow(manager->singleOutputId()));
+        output = projection ? projection->glBackend() : nullptr;
+        return output && projection->isOutputVisible() && output->isExposed() && output->context();
+    }));
+    EXPECT_EQ(group(), (QSet<QOpenGLContext*>{render, canvas->context(), output->context()}));
     windowed->trigger();
     ASSERT_TRUE(spinUntil([&] { return !manager->hasVisibleProjection(); }));
 }
