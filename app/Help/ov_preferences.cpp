@@ -259,7 +259,7 @@ QString preferencesStyle()
 } // namespace
 
 OV_Preferences::OV_Preferences(QWidget* parent, OV2::GLManager* glManager, OV2::ReloadSchedule* reloadSchedule)
-    : OV2::ParentAtFirstShow<QDialog>(parent), m_glManager(glManager), m_reloadSchedule(reloadSchedule)
+    : QDialog(parent), m_glManager(glManager), m_reloadSchedule(reloadSchedule)
 {
     qRegisterMetaType<OV2::AutoPlayMode>("OV2::AutoPlayMode");
     OV2::setFramelessFromTheStart(this);

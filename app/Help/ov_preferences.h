@@ -9,7 +9,6 @@
 // antialiasing flags and writes back the values it normalises, whichever
 // pages are built, so the main window builds it once at start-up.
 
-#include "app/Interface/ov_widgets/parentatfirstshow.h"
 #include "app/reloadschedule.h"
 
 #include <QDialog>
@@ -36,7 +35,7 @@ enum AutoPlayMode : int { TimelinePlayback = 0, AutopilotPlayback = 1 };
 } // namespace OV2
 Q_DECLARE_METATYPE(OV2::AutoPlayMode)
 
-class OV_Preferences : public OV2::ParentAtFirstShow<QDialog>
+class OV_Preferences : public QDialog
 {
     Q_OBJECT
 public:

@@ -19,6 +19,10 @@ namespace OV2 {
 // the show goes on, it is polished, styled, placed on its parent and kept
 // above it exactly as a dialog made with that parent.
 //
+// Not for a window that holds a GL or Qt Quick view: Qt marks the parent it
+// joins late as composing such views, and the parent's other widgets (the
+// canvas) then go black.
+//
 // Each widget also asks to be polished at the next turn of the event loop
 // (a posted polish request, made with the widget): the held window drops its
 // own and its widgets' requests, as its show polishes them all.
