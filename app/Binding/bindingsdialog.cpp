@@ -488,7 +488,7 @@ void BindingPageBase::insertRow(BindingWidget* row)
 
 // ---- BindingsDialog.
 
-BindingsDialog::BindingsDialog(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint)
+BindingsDialog::BindingsDialog(QWidget* parent) : ParentAtFirstShow<QDialog>(parent, Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("BindingsDialog"));
     setWindowTitle(QStringLiteral("Controls"));

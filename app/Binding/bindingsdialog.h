@@ -12,6 +12,7 @@
 
 #include "app/Binding/bindingcontroller.h"
 #include "app/Binding/bindingpagelist.h"
+#include "app/Interface/ov_widgets/parentatfirstshow.h"
 #include "src/ressource/learnmodeswitch.h"
 
 #include <QDialog>
@@ -47,7 +48,7 @@ private:
     BindingsDialog* m_dialog;
 };
 
-class BindingsDialog : public QDialog
+class BindingsDialog : public ParentAtFirstShow<QDialog>
 {
     Q_OBJECT
 public:

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-OV_Exit::OV_Exit(QWidget* parent) : QDialog(parent)
+OV_Exit::OV_Exit(QWidget* parent) : OV2::ParentAtFirstShow<QDialog>(parent)
 {
     OV2::setFramelessFromTheStart(this);
     setObjectName(QStringLiteral("OV_Exit"));

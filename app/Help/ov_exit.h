@@ -4,13 +4,15 @@
 // Quit) or "Are you sure you want to quit?" (Cancel, Quit). It reports the
 // choice through sendSave() and sendQuit(); Cancel only hides it.
 
+#include "app/Interface/ov_widgets/parentatfirstshow.h"
+
 #include <QDialog>
 
 class OV_DialogTitleBar;
 class QLabel;
 class QPushButton;
 
-class OV_Exit : public QDialog
+class OV_Exit : public OV2::ParentAtFirstShow<QDialog>
 {
     Q_OBJECT
 public:
