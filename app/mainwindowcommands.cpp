@@ -14,6 +14,8 @@
 
 #include <QEvent>
 #include <QMoveEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QWindow>
 
@@ -127,6 +129,14 @@ bool MainWindow::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
         emit activatedChanged();
+    // The window draws no background of its own (main() says so): what it
+    // shows itself are the strips between the docks and the central widget.
+    // They are filled before the separators are drawn on them, or a moved
+    // dock leaves the pixels it covered there in the window's picture.
+    if (event->type() == QEvent::Paint && testAttribute(Qt::WA_NoSystemBackground)) {
+        QPainter painter(this);
+        painter.fillRect(static_cast<QPaintEvent*>(event)->rect(), Qt::black);
+    }
     return QMainWindow::event(event);
 }
 

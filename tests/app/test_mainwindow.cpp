@@ -84,6 +84,7 @@
 #include <QOpenGLWidget>
 #include <QSGRendererInterface>
 #include <QProcess>
+#include <QScreen>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmapCache>
@@ -1086,20 +1087,72 @@ TEST_F(MainWindowTest, WithSoftwareQmlViewsTheWindowIsShownWithoutOpenGL)
     OV2::deleteMainWindow();
 }
 
+// The window draws no background of its own (main() sets it so): the strips
+// between its central widget and its docks are its own picture. A dock grown
+// over the central widget leaves a strip where the central widget was; that
+// strip shows the separator's black, not the pixels the central widget had
+// drawn there. Run in the program with software QML views (below), where
+// the window's picture is its raster backing store.
+TEST_F(MainWindowTest, WithSoftwareQmlViewsAGrownDockLeavesNoPixelsOfTheCentralWidget)
+{
+    if (qEnvironmentVariable("QT_QUICK_BACKEND") != QLatin1String("software"))
+        GTEST_SKIP() << "runs in a program of its own: MainWindowComposition.WithSoftwareQmlViews";
+    OV2::installMainWindow(makeWindow().release());
+    MainWindow* window = OV2::installedMainWindow();
+    ASSERT_NE(window, nullptr);
+    window->setAttribute(Qt::WA_OpaquePaintEvent, true);
+    window->setAttribute(Qt::WA_NoSystemBackground, true);
+    ASSERT_TRUE(showAndInitialize(*window));
+    QDockWidget* dock = window->bottomDock();
+    ASSERT_NE(dock, nullptr);
+    ASSERT_TRUE(OV2::test::spinUntil([dock] { return dock->isVisible() && dock->height() > 0; }))
+        << "the sequencer's dock never showed";
+    QWidget* central = window->centralWidget();
+    ASSERT_NE(central, nullptr);
+    const int before = dock->height();
+    window->resizeDocks({dock}, {before + 120}, Qt::Vertical);
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return dock->height() > before && central->geometry().bottom() < dock->y(); }))
+        << "the dock did not grow";
+    window->repaint();
+    QGuiApplication::sync();
+    // Left of the separator's grip, which sits in its middle.
+    const QRect strip(0, central->geometry().bottom() + 1, window->width() / 4,
+                      dock->y() - central->geometry().bottom() - 1);
+    ASSERT_GT(strip.height(), 0) << "no strip between the central widget and the dock";
+    const QImage shown = window->screen()
+                             ->grabWindow(window->winId(), strip.x(), strip.y(), strip.width(), strip.height())
+                             .toImage();
+    ASSERT_EQ(shown.size(), strip.size());
+    int left = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            left += (shown.pixel(x, y) & 0xffffff) != 0;
+    EXPECT_EQ(left, 0) << left << " of " << strip.width() * strip.height()
+                       << " pixels of the strip keep what the central widget drew there";
+    window->setForceClose(true);
+    OV2::deleteMainWindow();
+}
+
+// Each test above that needs software QML views runs in a program started
+// with them, and passes there.
 TEST(MainWindowComposition, WithSoftwareQmlViews)
 {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=MainWindowTest.WithSoftwareQmlViewsTheWindowIsShownWithoutOpenGL")});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
-    EXPECT_FALSE(output.contains(QStringLiteral("[  SKIPPED ]"))) << output.toStdString();
+    const char* const tests[] = {"MainWindowTest.WithSoftwareQmlViewsTheWindowIsShownWithoutOpenGL",
+                                 "MainWindowTest.WithSoftwareQmlViewsAGrownDockLeavesNoPixelsOfTheCentralWidget"};
+    for (const char* test : tests) {
+        SCOPED_TRACE(test);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QLatin1String(test)});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+        EXPECT_FALSE(output.contains(QStringLiteral("[  SKIPPED ]"))) << output.toStdString();
+    }
 }
 
 TEST(SplashScreen, FrameLabelsAndPicture)
