@@ -146,6 +146,20 @@ private:
     int m_rate = 0;
 };
 
+// The device library lists devices through process-wide state (its
+// PulseAudio layer points every listing's callbacks at one main loop of the
+// whole process), so two threads listing or opening devices at once can
+// quit each other's loop, which PulseAudio ends with an abort. Every making
+// of a device library object, listing and opening holds this lock: the audio
+// analysis lists its capture devices on a thread of its own while the audio
+// engine opens its playback on another. A leaf: nothing else is taken under
+// it, and the streams' callbacks never take it.
+std::mutex& deviceLibraryMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 std::unique_ptr<RtAudio> makeRtAudio()
 {
     try {
@@ -163,6 +177,7 @@ class RtBackend : public AudioBackend
 public:
     QStringList captureDeviceNames() override
     {
+        const std::lock_guard<std::mutex> lock(deviceLibraryMutex());
         QStringList names;
         auto audio = makeRtAudio();
         if (!audio)
@@ -181,6 +196,7 @@ public:
     std::unique_ptr<AudioStream> openCapture(const QString& name, int channels, int rate, int period,
                                              Callback callback, QString* error) override
     {
+        const std::lock_guard<std::mutex> lock(deviceLibraryMutex());
         auto audio = makeRtAudio();
         if (!audio)
             return nullptr;
@@ -208,6 +224,7 @@ public:
                                               QString* error) override
     {
         // No device at all leaves error empty: there is nothing to report.
+        const std::lock_guard<std::mutex> lock(deviceLibraryMutex());
         auto audio = makeRtAudio();
         if (!audio || audio->getDeviceCount() == 0)
             return nullptr;
@@ -258,8 +275,11 @@ std::unique_ptr<AudioBackend> AudioBackend::createDefault()
 {
     if (qEnvironmentVariable("ORVANE_AUDIO_BACKEND") == QLatin1String("null"))
         return createNull();
-    if (!makeRtAudio())
-        return nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(deviceLibraryMutex());
+        if (!makeRtAudio())
+            return nullptr;
+    }
     return std::make_unique<RtBackend>();
 }
 
