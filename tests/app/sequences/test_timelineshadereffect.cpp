@@ -11,7 +11,7 @@
 #include "app/sequences/timelineshadereffect.h"
 #include "app/sequences/timelineshadereffectrenderer.h"
 
-#include "support_audiosignals.h"
+#include "support_waveformstrip.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ using namespace OV2;
 
 namespace {
 
-class SoftwareWaveformView : public ::testing::Test
+class SoftwareWaveformView : public test::WaveformStripTest
 {
 protected:
     static void SetUpTestSuite()
@@ -36,34 +36,9 @@ protected:
         qunsetenv("QT_QUICK_BACKEND");
         chooseQuickBackend(QStringLiteral("llvmpipe (LLVM 15.0.6, 256 bits)"));
     }
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        wav = dir.filePath(QStringLiteral("sine.wav"));
-        ASSERT_TRUE(test::writeWav(wav, 441000, 50.0));
-        engine = std::make_unique<SequenceDisplayerPrivate>();
-        timeline = std::make_unique<TimelineBackend>(engine.get());
-        TimelineShaderEffect::setTimeline(timeline.get());
-    }
-    void TearDown() override
-    {
-        window.reset();
-        TimelineShaderEffect::setTimeline(nullptr);
-        timeline.reset();
-        engine.reset();
-    }
     void open(float width, float start = 0, float end = 10000)
     {
-        window = std::make_unique<QQuickWindow>();
-        window->resize(int(width), 200);
-        strip = new TimelineShaderEffect(window->contentItem());
-        strip->setY(50);
-        strip->setSize(QSizeF(width, 150));
-        strip->setStartTimestamp(start);
-        strip->setEndTimestamp(end);
-        strip->setTimelineDuration(600000);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
+        showStrip(width, start, end);
         ASSERT_TRUE(test::spinUntil([&] { return strip->renderer() != nullptr; }));
         const QSGRendererInterface* graphics = window->rendererInterface();
         ASSERT_TRUE(graphics);
@@ -76,23 +51,7 @@ protected:
         ASSERT_TRUE(test::spinUntil([&] { return !timeline->audioFilePath().isEmpty(); }));
         open(width);
     }
-    QImage shot() const { return window->grabWindow(); }
-    static int grey(const QImage& image, int x, int y) { return qRed(image.pixel(x, y)); }
-    static int bright(const QImage& image, int y)
-    {
-        int n = 0;
-        for (int x = 0; x < image.width(); ++x)
-            n += grey(image, x, y) > 150;
-        return n;
-    }
     static constexpr int centre = 200 - 125 / 2;
-
-    QTemporaryDir dir;
-    QString wav;
-    std::unique_ptr<SequenceDisplayerPrivate> engine;
-    std::unique_ptr<TimelineBackend> timeline;
-    std::unique_ptr<QQuickWindow> window;
-    TimelineShaderEffect* strip = nullptr;
 };
 
 TEST_F(SoftwareWaveformView, TheScaleAndTheDecodedWaveformAreDrawnWithoutOpenGL)

@@ -13,7 +13,7 @@
 #include "app/sequences/timelineshadereffect.h"
 #include "app/sequences/timelineshadereffectrenderer.h"
 
-#include "support_audiosignals.h"
+#include "support_waveformstrip.h"
 #include "support/testsupport.h"
 
 #include "src/core/base/glutils.h"
@@ -115,53 +115,15 @@ TEST(WaveformTextureLevels, TheLevelsAreTheOnesTheGLMakesOfTheSameTexels)
     context.doneCurrent();
 }
 
-class WaveformView : public ::testing::Test
+class WaveformView : public test::WaveformStripTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        wav = dir.filePath(QStringLiteral("sine.wav"));
-        ASSERT_TRUE(test::writeWav(wav, 441000, 50.0));
-        engine = std::make_unique<SequenceDisplayerPrivate>();
-        timeline = std::make_unique<TimelineBackend>(engine.get());
-        TimelineShaderEffect::setTimeline(timeline.get());
-    }
-    void TearDown() override
-    {
-        window.reset();
-        TimelineShaderEffect::setTimeline(nullptr);
-        timeline.reset();
-        engine.reset();
-    }
     void open(float width, float start = 0, float end = 10000)
     {
-        window = std::make_unique<QQuickWindow>();
         QSurfaceFormat format;
         format.setVersion(3, 3);
         format.setProfile(QSurfaceFormat::CoreProfile);
-        window->setFormat(format);
-        window->resize(int(width), 200);
-        strip = new TimelineShaderEffect(window->contentItem());
-        strip->setY(50);
-        strip->setSize(QSizeF(width, 150));
-        strip->setStartTimestamp(start);
-        strip->setEndTimestamp(end);
-        strip->setTimelineDuration(600000);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
-    }
-    // The window's own frame, read back from its scene: another test's window
-    // on the same display may cover it on the screen.
-    QImage shot() const { return window->grabWindow(); }
-    static int grey(const QImage& image, int x, int y) { return qRed(image.pixel(x, y)); }
-    // Pixels of one row brighter than the background.
-    static int bright(const QImage& image, int y)
-    {
-        int n = 0;
-        for (int x = 0; x < image.width(); ++x)
-            n += grey(image, x, y) > 150;
-        return n;
+        showStrip(width, start, end, format);
     }
 
     // The first frame that shows the strip: its background over the
@@ -175,13 +137,6 @@ protected:
         }));
         return image;
     }
-
-    QTemporaryDir dir;
-    QString wav;
-    std::unique_ptr<SequenceDisplayerPrivate> engine;
-    std::unique_ptr<TimelineBackend> timeline;
-    std::unique_ptr<QQuickWindow> window;
-    TimelineShaderEffect* strip = nullptr;
 };
 
 TEST_F(WaveformView, TheScaleAndTheWaveformAreDrawnUnderTheItems)
