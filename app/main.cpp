@@ -28,6 +28,7 @@
 #include "src/core/base/heartbeattimer.h"
 #include "src/core/base/processidentity.h"
 #include "src/core/base/threadwatchdog.h"
+#include "src/core/heaprelease.h"
 
 #include <QCursor>
 #include <QDebug>
@@ -315,6 +316,14 @@ int runApplication(int argc, char** argv)
         // Long done by now: its scene and its engine go.
         warmUp.reset();
         qInfo() << "Start-up finished";
+        // The first frames draw at one size before the canvas gives the
+        // render side its own, and the rasteriser's record of the last of
+        // them holds the textures of the first size (8 MiB at 1920x1080)
+        // until the render context records other frames. With nothing
+        // moving nothing does, and whether they stay depends on how the
+        // start's frames fell. At the first rest they go, as after a load.
+        if (OV2::GLManager* manager = window->glManager())
+            OV2::releaseFreedHeapAtRest(*manager);
         // After the current event: the window's own start (its rendering)
         // goes on while a dialog waits for its answer.
         QPointer<MainWindow> guard(window);
