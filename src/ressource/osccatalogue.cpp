@@ -27,9 +27,25 @@ QStringList capturedTexts(const QRegularExpressionMatch& match)
     return texts;
 }
 
+// A catalogue keeps hundreds of patterns and fixed texts for the program's
+// life. Texts grown a character at a time hold growth room: each is cut to
+// its size when it is stored.
+QString fitted(QString text)
+{
+    // An empty text stays the shared null: squeezing it would allocate.
+    if (text.capacity() > text.size())
+        text.squeeze();
+    return text;
+}
+
 QRegularExpression anchored(const QString& pattern)
 {
-    return QRegularExpression(QLatin1Char('^') + pattern + QLatin1Char('$'));
+    QString text;
+    text.reserve(pattern.size() + 2);
+    text += QLatin1Char('^');
+    text += pattern;
+    text += QLatin1Char('$');
+    return QRegularExpression(text);
 }
 
 bool isReservedInAddress(QChar c)
@@ -237,12 +253,16 @@ struct AddressShape
                 return fail();
             text(literal);
         }
+        for (Part& part : parts)
+            part.text = fitted(std::move(part.text));
+        parts.shrink_to_fit();
         return true;
     }
 
     bool fail()
     {
         parts.clear();
+        parts.shrink_to_fit();
         return false;
     }
 
@@ -327,7 +347,7 @@ struct OSCCatalogue::Entry
     const bool addedAtRunTime;
     // The address pattern's fixed start, and whether it is all the pattern.
     bool plainAddress = false;
-    QString addressStart = literalStart(command.addressPattern.pattern(), &plainAddress);
+    QString addressStart = fitted(literalStart(command.addressPattern.pattern(), &plainAddress));
     // The pattern read as text and runs, when it is no more than that.
     AddressShape shape;
     const bool shaped = !plainAddress && shape.read(command.addressPattern.pattern());
@@ -340,9 +360,9 @@ struct OSCCatalogue::Entry
 OSCCatalogue::FeedbackTemplate::FeedbackTemplate(const QString& commandNamePattern, FeedbackProducer p)
     : commandPattern(anchored(commandNamePattern)), producer(std::move(p))
 {
-    nameStart = literalStart(commandPattern.pattern(), &plainName);
+    nameStart = fitted(literalStart(commandPattern.pattern(), &plainName));
     if (!plainName)
-        nameEnd = literalEnd(commandPattern.pattern());
+        nameEnd = fitted(literalEnd(commandPattern.pattern()));
     // Patterns compile on their first match: a catalogue holds hundreds of
     // them, most of which never meet a message.
 }

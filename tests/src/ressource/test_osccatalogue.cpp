@@ -474,3 +474,40 @@ TEST(OSCCatalogue, UserNamesStayLiteralInPatternsAndAddresses)
     EXPECT_FALSE(OSCCatalogue::isUsableName(QStringLiteral(" *? ")));
     EXPECT_FALSE(OSCCatalogue::isUsableName(QString()));
 }
+
+TEST(OSCCatalogue, StoredPatternsAndFixedTextsHoldNoGrowthRoom)
+{
+    // The catalogue keeps hundreds of these for the program's life: each
+    // holds its text and no spare room.
+    struct Case
+    {
+        const char* address;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"/layers/(\\d+)/opacity", "Layer (\\d+) / Opacity"},
+        {"/shaders/glow/strength", "Shaders / Glow / Strength"},
+        {"/sequences/([^/]+)/play", "Sequences / (.+) / Play"},
+        {"/cue/(\\d+)/go", "(\\w+) / Go"},
+    };
+    for (const Case& c : cases) {
+        const OSCCatalogue::CommandTemplate t(
+            QString::fromLatin1(c.address), [](const QStringList&, float) {}, QString::fromLatin1(c.name),
+            [](const QStringList&, float) { return std::vector<OSCCatalogue::FeedbackArgs>{}; });
+        const QString pattern = t.addressPattern.pattern();
+        EXPECT_EQ(pattern, QStringLiteral("^") + QString::fromLatin1(c.address) + QStringLiteral("$"));
+        EXPECT_EQ(pattern.capacity(), pattern.size()) << c.address;
+        ASSERT_EQ(t.feedbacks.size(), 1u);
+        const OSCCatalogue::FeedbackTemplate& f = t.feedbacks.front();
+        EXPECT_EQ(f.commandPattern.pattern().capacity(), f.commandPattern.pattern().size()) << c.name;
+        EXPECT_EQ(f.nameStart.capacity(), f.nameStart.size()) << c.name;
+        EXPECT_EQ(f.nameEnd.capacity(), f.nameEnd.size()) << c.name;
+    }
+    // The fixed texts are still read as before.
+    const OSCCatalogue::CommandTemplate t(
+        QStringLiteral("/a"), [](const QStringList&, float) {}, QStringLiteral("Layer ([0-9]+) / Opacity"),
+        [](const QStringList&, float) { return std::vector<OSCCatalogue::FeedbackArgs>{}; });
+    EXPECT_EQ(t.feedbacks.front().nameStart, QStringLiteral("Layer "));
+    EXPECT_EQ(t.feedbacks.front().nameEnd, QStringLiteral(" / Opacity"));
+    EXPECT_FALSE(t.feedbacks.front().plainName);
+}
