@@ -51,6 +51,16 @@ protected:
         LeftPanel* view = window->leftPanel();
         return view && view->rootObject() ? view : nullptr;
     }
+    // A player added at x, and the shape that stands for it in the edited
+    // sequence's current group.
+    MappingGeoObjectID addPlayerShape(float x)
+    {
+        PlayerBackend* added = addPlayer(x);
+        for (AbstractGroupObject* o : edited().currentGroupContent()->allGroupObjects())
+            if (auto* p = dynamic_cast<PlayerGroupObject*>(o); p && p->backend() == added)
+                return o->shapeID();
+        return {};
+    }
 };
 
 PropertiesPanel& panel() { return *PropertiesPanel::instance(); }
@@ -516,11 +526,7 @@ TEST_F(PropertiesPanelTest, TheViewShowsTheSectionsOfTheSelection)
     const MappingGeoObjectID face = addFace(groupIdAt(0), 0.1f, 0.1f);
     MappingPoint* vertex = map().mappingGeoObject(face)->points().front();
     ASSERT_EQ(vertex->kind(), MappingPointKind::Vertex);
-    PlayerBackend* added = addPlayer(-0.5f);
-    MappingGeoObjectID player;
-    for (AbstractGroupObject* o : edited().currentGroupContent()->allGroupObjects())
-        if (auto* p = dynamic_cast<PlayerGroupObject*>(o); p && p->backend() == added)
-            player = o->shapeID();
+    const MappingGeoObjectID player = addPlayerShape(-0.5f);
     ASSERT_FALSE(player.isNull());
 
     struct Case
@@ -586,11 +592,7 @@ TEST_F(PropertiesPanelTest, HiddenSectionsAreBuiltAtTheirFirstShowing)
 
     const MappingGeoObjectID face = addFace(groupIdAt(0), 0.1f, 0.1f);
     MappingPoint* vertex = map().mappingGeoObject(face)->points().front();
-    PlayerBackend* added = addPlayer(-0.5f);
-    MappingGeoObjectID player;
-    for (AbstractGroupObject* o : edited().currentGroupContent()->allGroupObjects())
-        if (auto* p = dynamic_cast<PlayerGroupObject*>(o); p && p->backend() == added)
-            player = o->shapeID();
+    const MappingGeoObjectID player = addPlayerShape(-0.5f);
     ASSERT_FALSE(player.isNull());
     const std::vector<std::pair<std::function<void()>, std::vector<const char*>>> showings{
         {[&] { select({player}); }, {"playerSection"}},
